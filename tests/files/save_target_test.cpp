@@ -19,7 +19,8 @@ TEST(SaveTarget, ThePasswordIsNeverShownWhereverTheUriCarriesIt) {
         const char* shown;
     };
     const Case cases[] = {
-        {"postgresql://loader:secret@db.example:5433/site", "postgresql://loader@db.example:5433/site"},
+        {"postgresql://loader:secret@db.example:5433/site",
+         "postgresql://loader@db.example:5433/site"},
         {"postgresql://loader:p%40ss@db.example/site", "postgresql://loader@db.example/site"},
         {"postgresql://loader@db.example/site", "postgresql://loader@db.example/site"},
         {"postgresql://db.example/site?password=secret&sslmode=require",
